@@ -57,7 +57,6 @@ TEST(StoreAddress, UrlsAndPathsAreReadOrRefusedWithAReason)
     using E = StoreLocation::Engine;
     struct Case {
         const char* text;
-        bool ok;
         E engine;
         const char* host;
         int port;
@@ -67,31 +66,25 @@ TEST(StoreAddress, UrlsAndPathsAreReadOrRefusedWithAReason)
         const char* path;
     };
     const Case cases[] = {
-        {"postgresql://bench@dbhost/vxm", true, E::PostgreSQL, "dbhost", 5432, "bench", "", "vxm", ""},
-        {"postgres://op:p%40ss@10.0.0.5:6543/line2", true, E::PostgreSQL, "10.0.0.5", 6543, "op", "p@ss", "line2", ""},
-        {"postgresql://dbhost", true, E::PostgreSQL, "dbhost", 5432, "", "", "postgres", ""},
-        {"postgresql://bench@dbhost", true, E::PostgreSQL, "dbhost", 5432, "bench", "", "bench", ""},
-        {"sqlite:///var/lib/vxm/records.sqlite", true, E::SQLite, "", 5432, "", "", "", "/var/lib/vxm/records.sqlite"},
-        {"/home/op/records.sqlite", true, E::SQLite, "", 5432, "", "", "", "/home/op/records.sqlite"},
-        {"  relative.sqlite ", true, E::SQLite, "", 5432, "", "", "", "relative.sqlite"},
-        {"", false},
-        {"postgresql://bench@/vxm", false},
-        {"postgresql://dbhost:port/vxm", false},
-        {"postgresql://dbhost:0/vxm", false},
-        {"postgresql://dbhost/vxm/extra", false},
-        {"mysql://dbhost/vxm", false},
-        {"sqlite://host/file.sqlite", false},
-        {"postgresql://bad host/vxm", false},
+        {"postgresql://bench@dbhost/vxm", E::PostgreSQL, "dbhost", 5432, "bench", "", "vxm", ""},
+        {"postgres://op:p%40ss@10.0.0.5:6543/line2", E::PostgreSQL, "10.0.0.5", 6543, "op", "p@ss", "line2", ""},
+        {"postgresql://dbhost", E::PostgreSQL, "dbhost", 5432, "", "", "postgres", ""},
+        {"postgresql://bench@dbhost", E::PostgreSQL, "dbhost", 5432, "bench", "", "bench", ""},
+        {"sqlite:///var/lib/vxm/records.sqlite", E::SQLite, "", 5432, "", "", "", "/var/lib/vxm/records.sqlite"},
+        {"/home/op/records.sqlite", E::SQLite, "", 5432, "", "", "", "/home/op/records.sqlite"},
+        {"  relative.sqlite ", E::SQLite, "", 5432, "", "", "", "relative.sqlite"},
     };
-    for (const Case& c : cases) {
+    for (const char* text : {"", "postgresql://bench@/vxm", "postgresql://dbhost:port/vxm", "postgresql://dbhost:0/vxm",
+                             "postgresql://dbhost/vxm/extra", "mysql://dbhost/vxm", "sqlite://host/file.sqlite",
+                             "postgresql://bad host/vxm"}) {
         StoreError error;
-        const auto where = parseStoreLocation(QString::fromUtf8(c.text), &error);
-        ASSERT_EQ(where.has_value(), c.ok) << c.text;
-        if (!c.ok) {
-            EXPECT_EQ(error.problem, StoreProblem::MalformedUrl) << c.text;
-            EXPECT_FALSE(error.detail.isEmpty()) << c.text;
-            continue;
-        }
+        EXPECT_FALSE(parseStoreLocation(QString::fromUtf8(text), &error)) << text;
+        EXPECT_EQ(error.problem, StoreProblem::MalformedUrl) << text;
+        EXPECT_FALSE(error.detail.isEmpty()) << text;
+    }
+    for (const Case& c : cases) {
+        const auto where = parseStoreLocation(QString::fromUtf8(c.text));
+        ASSERT_TRUE(where) << c.text;
         EXPECT_EQ(where->engine, c.engine) << c.text;
         EXPECT_EQ(where->host, QString::fromUtf8(c.host)) << c.text;
         EXPECT_EQ(where->port, c.port) << c.text;

@@ -1,0 +1,96 @@
+#pragma once
+// The records on a database through Qt SQL: an SQLite file or a PostgreSQL server, one schema,
+// migrated to the current version when opened. One store is one connection and is used from the
+// thread that opened it only (a Qt SQL rule).
+
+#include "records/measurement_record.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Where the records go, parsed from a URL or a file path:
+//   postgresql://user:password@host:port/dbname (postgres:// too; all but the host optional),
+//   sqlite:///absolute/path.sqlite, or a plain file path for SQLite.
+struct StoreLocation {
+    enum class Engine { SQLite, PostgreSQL };
+    Engine engine = Engine::SQLite;
+    QString path;                   // SQLite
+    QString host;                   // PostgreSQL
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+
+    // For messages: the URL without its password.
+    QString display() const;
+};
+
+// Why a store cannot be used, for the message that names the cause.
+enum class StoreProblem {
+    None,
+    MalformedUrl,       // the URL cannot be read
+    DriverMissing,      // the Qt SQL driver of the engine is not installed
+    Unreachable,        // no server answers, or the connection was lost
+    AccessDenied,       // wrong user or password
+    NoDatabase,         // the server has no such database
+    SchemaVersion,      // the database holds records of another schema version
+    ReadOnly,           // the file or database cannot be written
+    Failed,             // anything else, the driver's text in the detail
+};
+
+struct StoreError {
+    StoreProblem problem = StoreProblem::None;
+    QString detail;                 // the driver's or parser's text
+    explicit operator bool() const { return problem != StoreProblem::None; }
+};
+
+// A URL or file path; MalformedUrl with the reason in the detail when it cannot be read.
+std::optional<StoreLocation> parseStoreLocation(const QString& urlOrPath, StoreError* error = nullptr);
+
+// A URL or path for a message: a password in it is replaced by "***".
+QString displayTarget(const QString& urlOrPath);
+
+// The schema version this program writes.
+inline constexpr int kRecordSchemaVersion = 1;
+
+class RecordStore {
+public:
+    RecordStore();
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Connects and migrates; any earlier connection is closed first.
+    StoreError open(const StoreLocation& where);
+    StoreError open(const QString& urlOrPath);
+    void close();
+    bool isOpen() const;
+    const StoreLocation& location() const { return where_; }
+    // The last failure of any call; None after a success.
+    const StoreError& lastError() const { return error_; }
+
+    // Stores the record in one transaction and returns its id; a record whose uid is already
+    // stored is not stored again and its existing id is returned.
+    std::optional<std::int64_t> insert(const MeasurementRecord& record);
+    // Newest first.
+    std::vector<RecordSummary> list(const RecordFilter& filter);
+    std::int64_t count(const RecordFilter& filter);
+    std::optional<MeasurementRecord> load(std::int64_t id);
+    bool remove(std::int64_t id);
+    // The oldest records' ids, oldest first (the spool's order of sending).
+    std::vector<std::int64_t> oldestIds(int limit);
+    // Distinct host names on record, sorted.
+    QStringList benches();
+
+private:
+    StoreError fail(StoreProblem problem, const QString& detail);
+    StoreError migrate();
+
+    QString connection_;
+    StoreLocation where_;
+    StoreError error_;
+};

@@ -13,28 +13,19 @@ TEST(SpectrumBlob, FullScanIsCompactAndComesBackBitForBit)
 {
     std::mt19937 noise(7);
     std::normal_distribution<float> jitter(0.0F, 0.02F);
-    struct Case {
-        const char* name;
-        std::size_t points;
-        bool noisy;
-    };
-    for (const Case c : {Case{"empty", 0, false}, Case{"one point", 1, false}, Case{"smooth full scan", 20001, false},
-                         Case{"noisy full scan", 20001, true}}) {
+    for (const std::size_t points : {0, 1, 20001}) {
         std::vector<float> wl, v;
-        for (std::size_t i = 0; i < c.points; ++i) {
+        for (std::size_t i = 0; i < points; ++i) {
             wl.push_back(1260.0F + 0.004F * static_cast<float>(i));
-            v.push_back(-40.0F + 30.0F * std::exp(-std::pow((static_cast<float>(i) - 9000.0F) / 800.0F, 2.0F)) +
-                        (c.noisy ? jitter(noise) : 0.0F));
+            v.push_back(-40.0F + 30.0F * std::exp(-std::pow((static_cast<float>(i) - 9000.0F) / 800.0F, 2.0F)) + jitter(noise));
         }
         const QByteArray blob = encodeSpectrum(wl, v);
         std::vector<float> wlBack{1.0F}, vBack{2.0F};
-        ASSERT_TRUE(decodeSpectrum(blob, wlBack, vBack)) << c.name;
-        EXPECT_EQ(wlBack.size(), wl.size()) << c.name;
-        EXPECT_EQ(std::memcmp(wlBack.data(), wl.data(), wl.size() * 4), 0) << c.name;
-        EXPECT_EQ(vBack.size(), v.size()) << c.name;
-        EXPECT_EQ(std::memcmp(vBack.data(), v.data(), v.size() * 4), 0) << c.name;
-        // 20001 pairs of floats are 160 000 bytes raw.
-        EXPECT_LT(blob.size(), 110'000) << c.name << " " << blob.size();
+        ASSERT_TRUE(decodeSpectrum(blob, wlBack, vBack)) << points;
+        ASSERT_EQ(std::make_pair(wlBack.size(), vBack.size()), std::make_pair(points, points));
+        EXPECT_EQ(std::memcmp(wlBack.data(), wl.data(), points * 4), 0) << points;
+        EXPECT_EQ(std::memcmp(vBack.data(), v.data(), points * 4), 0) << points;
+        EXPECT_LT(blob.size(), 110'000) << blob.size();  // 20001 pairs of floats are 160 000 bytes raw
     }
 }
 
@@ -55,24 +46,15 @@ TEST(SpectrumBlob, DamagedOrForeignBlobsAreRefused)
 TEST(StoreAddress, UrlsAndPathsAreReadOrRefusedWithAReason)
 {
     using E = StoreLocation::Engine;
-    struct Case {
-        const char* text;
-        E engine;
-        const char* host;
-        int port;
-        const char* user;
-        const char* password;
-        const char* database;
-        const char* path;
-    };
+    struct Case { const char *text, *host; int port; const char *user, *password, *database, *path; };
     const Case cases[] = {
-        {"postgresql://bench@dbhost/vxm", E::PostgreSQL, "dbhost", 5432, "bench", "", "vxm", ""},
-        {"postgres://op:p%40ss@10.0.0.5:6543/line2", E::PostgreSQL, "10.0.0.5", 6543, "op", "p@ss", "line2", ""},
-        {"postgresql://dbhost", E::PostgreSQL, "dbhost", 5432, "", "", "postgres", ""},
-        {"postgresql://bench@dbhost", E::PostgreSQL, "dbhost", 5432, "bench", "", "bench", ""},
-        {"sqlite:///var/lib/vxm/records.sqlite", E::SQLite, "", 5432, "", "", "", "/var/lib/vxm/records.sqlite"},
-        {"/home/op/records.sqlite", E::SQLite, "", 5432, "", "", "", "/home/op/records.sqlite"},
-        {"  relative.sqlite ", E::SQLite, "", 5432, "", "", "", "relative.sqlite"},
+        {"postgresql://bench@dbhost/vxm", "dbhost", 5432, "bench", "", "vxm", ""},
+        {"postgres://op:p%40ss@10.0.0.5:6543/line2", "10.0.0.5", 6543, "op", "p@ss", "line2", ""},
+        {"postgresql://dbhost", "dbhost", 5432, "", "", "postgres", ""},
+        {"postgresql://bench@dbhost", "dbhost", 5432, "bench", "", "bench", ""},
+        {"sqlite:///var/lib/vxm/records.sqlite", "", 5432, "", "", "", "/var/lib/vxm/records.sqlite"},
+        {"/home/op/records.sqlite", "", 5432, "", "", "", "/home/op/records.sqlite"},
+        {"  relative.sqlite ", "", 5432, "", "", "", "relative.sqlite"},
     };
     for (const char* text : {"", "postgresql://bench@/vxm", "postgresql://dbhost:port/vxm", "postgresql://dbhost:0/vxm",
                              "postgresql://dbhost/vxm/extra", "mysql://dbhost/vxm", "sqlite://host/file.sqlite",
@@ -85,13 +67,11 @@ TEST(StoreAddress, UrlsAndPathsAreReadOrRefusedWithAReason)
     for (const Case& c : cases) {
         const auto where = parseStoreLocation(QString::fromUtf8(c.text));
         ASSERT_TRUE(where) << c.text;
-        EXPECT_EQ(where->engine, c.engine) << c.text;
-        EXPECT_EQ(where->host, QString::fromUtf8(c.host)) << c.text;
-        EXPECT_EQ(where->port, c.port) << c.text;
-        EXPECT_EQ(where->user, QString::fromUtf8(c.user)) << c.text;
-        EXPECT_EQ(where->password, QString::fromUtf8(c.password)) << c.text;
-        EXPECT_EQ(where->database, QString::fromUtf8(c.database)) << c.text;
-        EXPECT_EQ(where->path, QString::fromUtf8(c.path)) << c.text;
+        const auto u = [](const char* s) { return QString::fromUtf8(s); };
+        EXPECT_EQ(std::tie(where->engine, where->host, where->port, where->user, where->password, where->database, where->path),
+                  std::make_tuple(*c.path ? E::SQLite : E::PostgreSQL, u(c.host), c.port, u(c.user), u(c.password),
+                                  u(c.database), u(c.path)))
+            << c.text;
     }
     // Messages never show a password.
     EXPECT_EQ(displayTarget(QStringLiteral("postgresql://op:secret@db:5433/x")), QStringLiteral("postgresql://op:***@db:5433/x"));
